@@ -9,29 +9,29 @@
 namespace qoro
 {
 
-/// Through here pages reach the network: a SOCKS 5 proxy (RFC 1928, RFC 1929) on 127.0.0.1, on a free port, which
-/// resolves names itself, and looks at an address as it connects to it. Nobody uses it without the password, which is
-/// made anew with each proxy.
+/// SOCKS 5 proxy (RFC 1928, RFC 1929) through which pages reach the network. It listens on 127.0.0.1, on a free port,
+/// resolves names itself, and checks each address when it connects to it. Clients need the password, which is generated
+/// for each proxy.
 ///
-/// It runs on a thread of its own, holds 64 KiB for each connection, and has at most 64 of them.
+/// The proxy runs on its own threads, uses 64 KiB per connection, and accepts at most 64 connections.
 class PageProxy
 {
 public:
-    /// @param on_refusal told what has been refused ("nas.example:80, which is 192.168.1.7"), on the proxy's thread;
-    ///        not null
+    /// @param on_refusal receives each refused target ("nas.example:80, which is 192.168.1.7"), on a thread of the
+    ///        proxy; not null
     explicit PageProxy(std::function<void(const std::string& where)> on_refusal);
-    /// Ends every connection.
+    /// Closes every connection.
     ~PageProxy();
     PageProxy(const PageProxy&) = delete;
     PageProxy& operator=(const PageProxy&) = delete;
 
-    /// "socks5://user:password@127.0.0.1:41234"; empty when it can't listen.
+    /// "socks5://user:password@127.0.0.1:41234"; empty if the proxy cannot listen.
     std::string address() const;
-    /// The innermost zone that pages reach from now on, public at first. Connections that go further inside end.
+    /// Sets the innermost zone that pages may reach; initially public. Closes connections that lead further inside.
     void set_reach(NetworkZone reach);
 
-    /// Whether this machine's settings lead web addresses through a proxy of its network, so that names are not
-    /// resolved here. Waits for a second at most.
+    /// Whether the system settings route web addresses through a proxy of the network, so that names are not resolved
+    /// on this machine. Waits at most one second; then it assumes that they do.
     static bool system_has_proxy();
 
 private:
